@@ -249,6 +249,8 @@ TEST_F(PopupNet, ABlackStreamClosesThePopupOrTellsTheOwner) {
 
     TSingleConfig s = stationFor(camera, config::KorvatServer);
     TVideobild popup;
+    int ended = 0;
+    popup.callEnd = [&](TVideobild&) { ++ended; };
     popup.startVideo(s, false);
     auto* image = popup.findChild<VideoImage*>("Image1");
     ASSERT_TRUE(pumpUntil([&] { return image->pictureCount() >= 1; }));
@@ -256,6 +258,8 @@ TEST_F(PopupNet, ABlackStreamClosesThePopupOrTellsTheOwner) {
     ASSERT_TRUE(pumpUntil([&] { return !popup.isVisible(); }));
     EXPECT_LT(Clock::now() - shown, 2800ms);  // before any watchdog
     EXPECT_EQ(image->pictureCount(), 1);      // black pictures are not shown
+    pumpFor(300ms);
+    EXPECT_EQ(ended, 1);  // the decoder's further reports end nothing more
 
     // A further popup tells its owner (1039 with itself) instead.
     std::uintptr_t told = 0;
@@ -420,7 +424,13 @@ TEST_F(PopupNet, FaultsShowAndTheWindowStaysOpen) {
     EXPECT_EQ(camera.requests().at(0).header("Authorization"), "Basic YWRtaW5pc3RyYXRvcjo4NTE2");
     pumpFor(3500ms);  // no picture ever: no watchdog
     EXPECT_TRUE(popup.isVisible());
-    popup.stopVideo();
+    // A close meant for an earlier call is ignored; one without a call
+    // number closes.
+    platform::MainLoop::instance().post(popup.handle(), WM_CLOSE, 987654);
+    pumpFor(100ms);
+    EXPECT_TRUE(popup.isVisible());
+    platform::MainLoop::instance().post(popup.handle(), WM_CLOSE);
+    EXPECT_TRUE(pumpUntil([&] { return !popup.isVisible(); }));
 }
 
 TEST_F(PopupNet, StopReturnsWhileADecoderWaitsForTheMainThread) {
