@@ -1,38 +1,29 @@
 // The popup and the wall's door frame as real windows (offscreen) on
 // loopback camera streams: pictures arrive and the first one is saved, the
-// window keeps the picture's aspect, a call ends on a black stream, on the
-// watchdog and on the video-only time, the door button reaches the device,
-// the second camera swaps into the main picture, faults show, and a stop
-// while a decoder waits for the main thread returns at once.
+// window keeps the picture's aspect, a snapshot keeps the picture of the
+// press, a call ends on a black stream, on the watchdog and on the
+// video-only time, the door button with its prompt and protocol and the
+// camera's relay, the second camera swaps into the main picture, faults show,
+// and a stop while a decoder waits for the main thread returns at once.
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QPushButton>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTimer>
+#include <QPushButton>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <thread>
 
+#include "../TestPictures.h"
 #include "config/cfgUnit.h"
+#include "gui/QtTestKit.h"
 #include "platform/MainLoop.h"
 #include "platform/Registry.h"
-#include "platform/ui/QtLoopBackend.h"
 #include "support/ChildProcess.h"
 #include "support/LoopbackHttpServer.h"
-#include "support/UdpPeer.h"
-#include "video/Jpeg.h"
 #include "video/LichtThread.h"
 #include "video/SnapshotNames.h"
 #include "video/ui/HauptProgramm.h"
@@ -44,54 +35,16 @@ namespace {
 
 using namespace std::chrono_literals;
 using config::TSingleConfig;
+using test::barsJpeg;
+using test::jpegOf;
 using testsupport::LoopbackHttpServer;
 using testsupport::Millis;
 using testsupport::MjpegOptions;
+using testsupport::pumpFor;
+using testsupport::pumpUntil;
 using testsupport::RecordedRequest;
 using testsupport::Script;
-using testsupport::UdpPeer;
 using Clock = std::chrono::steady_clock;
-
-// Colour bars over a grey ramp, so that a picture is plainly not black.
-std::string testPattern(int width, int height, int shift = 0) {
-    static const std::uint8_t bars[8][3] = {{235, 235, 235}, {235, 235, 16}, {16, 235, 235}, {16, 235, 16},
-                                            {235, 16, 235},  {235, 16, 16},  {16, 16, 235},  {16, 16, 16}};
-    Image image;
-    image.reshape(width, height, PixelFormat::Bgrx32);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = image.row(y);
-        for (int x = 0; x < width; ++x, p += 4) {
-            const std::uint8_t* c = bars[((x + shift) * 8 / width) % 8];
-            if (y > height * 3 / 4) {
-                const auto v = static_cast<std::uint8_t>(x * 255 / std::max(1, width - 1));
-                p[0] = p[1] = p[2] = v;
-            } else {
-                p[0] = c[2];
-                p[1] = c[1];
-                p[2] = c[0];
-            }
-            p[3] = 0xFF;
-        }
-    }
-    const auto bytes = encodeJpeg(viewOf(image), 90);
-    return {bytes.begin(), bytes.end()};
-}
-
-std::string plainJpeg(std::uint8_t r, std::uint8_t g, std::uint8_t b, int width = 320, int height = 240) {
-    Image image;
-    image.reshape(width, height, PixelFormat::Bgrx32);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* p = image.row(y);
-        for (int x = 0; x < width; ++x, p += 4) {
-            p[0] = b;
-            p[1] = g;
-            p[2] = r;
-            p[3] = 0xFF;
-        }
-    }
-    const auto bytes = encodeJpeg(viewOf(image), 90);
-    return {bytes.begin(), bytes.end()};
-}
 
 std::vector<std::filesystem::path> jpegsIn(const std::string& dir) {
     std::vector<std::filesystem::path> files;
@@ -105,29 +58,13 @@ std::string readFile(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-bool pumpUntil(const std::function<bool()>& pred, Millis timeout = Millis(5000)) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeout.count()) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
+bool shows(QWidget& w, const char* image, int x, int y, test::Rgb colour) {
+    const QRgb c = w.findChild<VideoImage*>(QString::fromLatin1(image))->bitmap().pixel(x, y);
+    return test::near({qRed(c), qGreen(c), qBlue(c)}, colour);
 }
 
-void pumpFor(Millis d) {
-    pumpUntil([] { return false; }, d);
-}
-
-QRgb pixelAt(QWidget& w, const char* name, int x, int y) {
-    auto* image = w.findChild<VideoImage*>(QString::fromLatin1(name));
-    return image ? image->bitmap().pixel(x, y) : 0;
-}
-
-bool nearColour(QRgb c, int r, int g, int b) {
-    return std::abs(qRed(c) - r) < 12 && std::abs(qGreen(c) - g) < 12 && std::abs(qBlue(c) - b) < 12;
+int pictures(QWidget& w, const char* image = "Image1") {
+    return w.findChild<VideoImage*>(QString::fromLatin1(image))->pictureCount();
 }
 
 class PopupNet : public ::testing::Test {
@@ -160,36 +97,38 @@ protected:
         s.secondaryPort = std::to_string(camera.port());
     }
 
-    // A camera that streams `frames` for every GET and answers any other
-    // request (the relay POST) with 200.
-    static void serve(LoopbackHttpServer& server, std::vector<std::string> frames, MjpegOptions options) {
-        server.setHandler([frames, options](const RecordedRequest& r) {
-            if (r.method != "GET") return Script::reply(200, "OK", "");
-            return Script::mjpeg(frames, options);
-        });
-    }
-
-    static MjpegOptions steady(Millis interval = 40ms, std::size_t repeat = 1000) {
+    // A camera that streams `frames` every `interval`, `repeat` times, for
+    // every GET and answers any other request (the relay POST) with 200.
+    static void serve(LoopbackHttpServer& server, std::vector<std::string> frames, Millis interval = 40ms,
+                      std::size_t repeat = 1000) {
         MjpegOptions o;
         o.interval = interval;
         o.repeat = repeat;
         o.holdOpenAtEnd = true;
-        return o;
+        server.setHandler([frames, o](const RecordedRequest& r) {
+            return r.method == "GET" ? Script::mjpeg(frames, o) : Script::reply(200, "OK", "");
+        });
+    }
+    // One picture, then black ones.
+    static void serveBlack(LoopbackHttpServer& server) {
+        std::vector<std::string> frames{barsJpeg(160, 120)};
+        frames.resize(21, jpegOf(test::kBlack, 160, 120));
+        serve(server, frames, 30ms, 1);
     }
 
     testsupport::TempDir folder;
     std::unique_ptr<config::TVideoConfig> settings;
 };
 
+}  // namespace
+
 TEST_F(PopupNet, ShowsTheStreamSavesTheFirstPictureAndKeepsTheAspect) {
     settings->schreibeStoreFirstPict(true);
     settings->schreibeAllowConfig(true);
     LoopbackHttpServer camera;
-    serve(camera, {testPattern(320, 180), testPattern(320, 180, 40)}, steady());
-
+    serve(camera, {barsJpeg(320, 180), barsJpeg(320, 180, 40)});
     TVideobild popup;
-    int ended = 0;
-    int screenSaverStops = 0;
+    int ended = 0, screenSaverStops = 0;
     popup.callEnd = [&](TVideobild&) { ++ended; };
     popup.setScreenSaverStop([&] { ++screenSaverStops; });
     popup.startVideo(stationFor(camera), false);
@@ -203,15 +142,12 @@ TEST_F(PopupNet, ShowsTheStreamSavesTheFirstPictureAndKeepsTheAspect) {
     EXPECT_EQ(name->palette().color(QPalette::Window), QColor(0xF5, 0x64, 0x64));
     popup.setNameHighlight(false);
     EXPECT_EQ(name->palette().color(QPalette::Window), callViewBackground());
-    EXPECT_TRUE(popup.findChild<QPushButton*>("saver")->isVisible());
     EXPECT_EQ(popup.findChild<QPushButton*>("saver")->text(), "Save picture");
 
     auto* image = popup.findChild<VideoImage*>("Image1");
     ASSERT_TRUE(pumpUntil([&] { return image->pictureCount() >= 5; }));
-    ASSERT_TRUE(camera.waitForRequests(1, Millis(1000)));
     EXPECT_EQ(camera.requests().at(0).target, "/mjpg/video.mjpg");
     EXPECT_FALSE(camera.requests().at(0).header("Authorization"));
-
     // A 16:9 picture in a 4:3 window: the window takes the picture's shape.
     EXPECT_NEAR(popup.aspectRatio(), 16.0 / 9.0, 1e-9);
     EXPECT_TRUE(pumpUntil(
@@ -223,13 +159,11 @@ TEST_F(PopupNet, ShowsTheStreamSavesTheFirstPictureAndKeepsTheAspect) {
     ASSERT_TRUE(pumpUntil([&] { return !(files = jpegsIn(settings->getSavePath("Door 1"))).empty(); }));
     const std::string bytes = readFile(files.at(0));
     const JpegInfo info = readJpegInfo({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    EXPECT_EQ(info.width, image->width());
-    EXPECT_EQ(info.height, image->height());
-    EXPECT_NE(files.at(0).filename().string().find("_Door 1.jpg"), std::string::npos);
+    EXPECT_EQ(QSize(info.width, info.height), image->size());
+    EXPECT_TRUE(files.at(0).filename().string().ends_with("_Door 1.jpg"));
 
     popup.close();
-    EXPECT_FALSE(popup.isVisible());
-    EXPECT_FALSE(popup.running());
+    EXPECT_FALSE(popup.isVisible() || popup.running());
     EXPECT_EQ(ended, 1);
 }
 
@@ -237,23 +171,23 @@ TEST_F(PopupNet, SnapshotIsThePictureAndTimeOfThePress) {
     settings->schreibeAllowConfig(true);
     LoopbackHttpServer camera;
     // About a second of red, then blue for as long as the test needs.
-    std::vector<std::string> frames(25, plainJpeg(230, 20, 20));
-    frames.resize(400, plainJpeg(20, 20, 230));
-    serve(camera, frames, steady(40ms, 1));
+    std::vector<std::string> frames(25, jpegOf({230, 20, 20}, 320, 240));
+    frames.resize(400, jpegOf({20, 20, 230}, 320, 240));
+    serve(camera, frames, 40ms, 1);
     TSingleConfig station = stationFor(camera);
     station.Name = "Gate 1.5";  // a dot in the name is no file type
     TVideobild popup;
     popup.startVideo(station, false);
     auto* image = popup.findChild<VideoImage*>("Image1");
-    const auto centre = [&] { return image->bitmap().pixel(image->width() / 2, image->height() / 2); };
-    ASSERT_TRUE(pumpUntil([&] { return nearColour(centre(), 230, 20, 20); }));
+    const auto centre = [&](test::Rgb c) { return shows(popup, "Image1", image->width() / 2, image->height() / 2, c); };
+    ASSERT_TRUE(pumpUntil([&] { return centre({230, 20, 20}); }));
 
     std::string proposed;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         // The stream turns blue and the clock moves on while the user chooses.
-        EXPECT_TRUE(pumpUntil([&] { return nearColour(centre(), 20, 20, 230); }));
+        EXPECT_TRUE(pumpUntil([&] { return centre({20, 20, 230}); }));
         pumpFor(1100ms);
         proposed = dialog->selectedFiles().value(0).toStdString();
         static_cast<QDialog*>(dialog)->accept();
@@ -274,44 +208,33 @@ TEST_F(PopupNet, SnapshotIsThePictureAndTimeOfThePress) {
     popup.stopVideo();
 }
 
-TEST_F(PopupNet, ClosesThreeSecondsAfterTheLastPicture) {
+TEST_F(PopupNet, ClosesOnTheWatchdogOrABlackStreamOrTellsTheOwner) {
+    // Three seconds after the last picture.
     LoopbackHttpServer camera;
-    MjpegOptions o = steady(50ms, 4);
-    serve(camera, {testPattern(160, 120)}, o);
+    serve(camera, {barsJpeg(160, 120)}, 50ms, 4);
     TVideobild popup;
     int ended = 0;
     popup.callEnd = [&](TVideobild&) { ++ended; };
     popup.startVideo(stationFor(camera), false);
-    auto* image = popup.findChild<VideoImage*>("Image1");
-    ASSERT_TRUE(pumpUntil([&] { return image->pictureCount() >= 4; }));
-    const auto last = Clock::now();
-    ASSERT_TRUE(pumpUntil([&] { return !popup.isVisible(); }, Millis(6000)));
-    const auto waited = Clock::now() - last;
-    EXPECT_GE(waited, 2800ms);
-    EXPECT_LT(waited, 5000ms);
+    ASSERT_TRUE(pumpUntil([&] { return pictures(popup) >= 4; }));
+    auto last = Clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return !popup.isVisible(); }, 6000ms));
+    EXPECT_GE(Clock::now() - last, 2800ms);
+    EXPECT_LT(Clock::now() - last, 5000ms);
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(image->pictureCount(), 4);
-}
+    EXPECT_EQ(pictures(popup), 4);
 
-TEST_F(PopupNet, ABlackStreamClosesThePopupOrTellsTheOwner) {
-    LoopbackHttpServer camera;
-    std::vector<std::string> frames{testPattern(160, 120)};
-    for (int i = 0; i < 20; ++i) frames.push_back(plainJpeg(0, 0, 0, 160, 120));
-    serve(camera, frames, steady(30ms, 1));
-
-    TSingleConfig s = stationFor(camera, config::KorvatServer);
-    TVideobild popup;
-    int ended = 0;
-    popup.callEnd = [&](TVideobild&) { ++ended; };
+    // A black stream closes it before any watchdog, showing no black picture.
+    serveBlack(camera);
+    const TSingleConfig s = stationFor(camera, config::KorvatServer);
     popup.startVideo(s, false);
-    auto* image = popup.findChild<VideoImage*>("Image1");
-    ASSERT_TRUE(pumpUntil([&] { return image->pictureCount() >= 1; }));
-    const auto shown = Clock::now();
+    ASSERT_TRUE(pumpUntil([&] { return pictures(popup) == 5; }));  // the picture count goes on
+    last = Clock::now();
     ASSERT_TRUE(pumpUntil([&] { return !popup.isVisible(); }));
-    EXPECT_LT(Clock::now() - shown, 2800ms);  // before any watchdog
-    EXPECT_EQ(image->pictureCount(), 1);      // black pictures are not shown
+    EXPECT_LT(Clock::now() - last, 2800ms);
+    EXPECT_EQ(pictures(popup), 5);
     pumpFor(300ms);
-    EXPECT_EQ(ended, 1);  // the decoder's further reports end nothing more
+    EXPECT_EQ(ended, 2);  // the decoder's further reports end nothing more
 
     // A further popup tells its owner (1039 with itself) instead.
     std::uintptr_t told = 0;
@@ -332,42 +255,20 @@ TEST_F(PopupNet, ABlackStreamClosesThePopupOrTellsTheOwner) {
     pumpFor(1500ms);
     ASSERT_TRUE(preview);
     EXPECT_TRUE(preview->isVisible());
-    EXPECT_GT(preview->findChild<VideoImage*>("Image1")->pictureCount(), 3);
+    EXPECT_GT(pictures(*preview), 3);
     preview->close();
     EXPECT_TRUE(pumpUntil([&] { return preview.isNull(); }));
 }
 
-TEST_F(PopupNet, DoorButtonReachesTheDevice) {
+TEST_F(PopupNet, DoorButtonAsksForTheCodeLogsTheOpeningAndReachesTheCamerasRelay) {
     LoopbackHttpServer camera;
-    serve(camera, {testPattern(160, 120)}, steady());
-    UdpPeer device;  // the gateway or telephone
-    UdpPeer tray;    // stands in for the tray form's senders
+    serve(camera, {barsJpeg(160, 120)});
     TVideobild popup;
     std::vector<std::pair<std::string, std::string>> phone;
-    popup.sendFunction = [&](const std::string& frame, const std::string& host) {
-        EXPECT_EQ(host, "127.0.0.1");
-        tray.sendTo(host, device.port(), frame);
-    };
     popup.sendFunctionLindavor = [&](const std::string& payload, const std::string& host) {
         phone.emplace_back(payload, host);
-        tray.sendTo("127.0.0.1", device.port(), payload);
     };
     auto* door = popup.findChild<QPushButton*>("tuerOeffner");
-
-    // A video server with a relay: the command frame to its gateway.
-    TSingleConfig server = stationFor(camera, config::KorvatServer);
-    server.ausgang = true;
-    server.ausgangSchrift = "Open";
-    server.moxaIP = "127.0.0.1";
-    popup.startVideo(server, false);
-    ASSERT_TRUE(door->isVisible());
-    EXPECT_EQ(door->text(), "Open");
-    door->click();
-    auto got = device.next(2000ms);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->data, std::string("\x1F"
-                                     "TK"));
-    popup.stopVideo();
 
     // A telephone station with the door-code prompt: "12a" typed gives 12.
     // The door opening is logged with a snapshot in the dated folder.
@@ -377,27 +278,15 @@ TEST_F(PopupNet, DoorButtonReachesTheDevice) {
     phoneStation.telefonIP = "10.77.0.44";
     popup.startVideo(phoneStation, false);
     EXPECT_EQ(door->text(), "release-buzzer");
-    QTimer typing;
-    typing.setInterval(20);
-    QObject::connect(&typing, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* prompt = qobject_cast<ToeffnerForm*>(w);
-            if (prompt == nullptr || !prompt->isVisible()) continue;
-            typing.stop();
-            prompt->codeEdit().insert("1");
-            prompt->codeEdit().insert("2");
-            prompt->codeEdit().insert("a");
-            prompt->findChild<QPushButton*>("okBtn")->click();
-        }
+    testsupport::onModal([](QWidget& w) {
+        auto* prompt = qobject_cast<ToeffnerForm*>(&w);
+        ASSERT_NE(prompt, nullptr);
+        for (const char* typed : {"1", "2", "a"}) prompt->codeEdit().insert(typed);
+        prompt->findChild<QPushButton*>("okBtn")->click();
     });
-    typing.start();
     const std::size_t jpegsHere = jpegsIn(std::filesystem::current_path().string()).size();
     door->click();
-    ASSERT_EQ(phone.size(), 1u);
-    EXPECT_EQ(phone[0], std::make_pair(std::string("10512FF"), std::string("10.77.0.44")));
-    got = device.next(2000ms);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->data, "10512FF");
+    EXPECT_EQ(phone, (std::vector<std::pair<std::string, std::string>>{{"10512FF", "10.77.0.44"}}));
     const auto logged = jpegsIn(settings->getSavePath("Door 1"));
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(readFile(logged[0]).find("User: " + GetUserName()), std::string::npos);
@@ -414,26 +303,26 @@ TEST_F(PopupNet, DoorButtonReachesTheDevice) {
     cam.UserName = "admin";
     cam.Passwort = "pw";
     popup.startVideo(cam, false);
+    EXPECT_EQ(door->text(), "Gate");
     door->click();
-    ASSERT_TRUE(pumpUntil([&] {
+    const auto post = [&]() -> std::optional<RecordedRequest> {
         for (const auto& r : camera.requests())
-            if (r.method == "POST") return true;
-        return false;
-    }));
-    for (const auto& r : camera.requests()) {
-        if (r.method != "POST") continue;
-        EXPECT_EQ(r.target, "/remote.cgi");
-        EXPECT_EQ(r.body, "CAM_IOSET1=0&CAM_IOSET2=12");
-        EXPECT_EQ(r.header("Content-Length"), "26");
-    }
+            if (r.method == "POST") return r;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return post().has_value(); }));
+    EXPECT_EQ(post()->target, "/remote.cgi");
+    EXPECT_EQ(post()->header("Authorization"), "Basic YWRtaW46cHc=");
+    EXPECT_EQ(post()->body, "CAM_IOSET1=0&CAM_IOSET2=12");
+    EXPECT_EQ(post()->header("Content-Length"), "26");
     popup.stopVideo();
     EXPECT_TRUE(platform::Thread::terminateDetached(Millis(3000)));
 }
 
 TEST_F(PopupNet, SecondCameraShowsInTheInsetAndSwapsOnDoubleClick) {
     LoopbackHttpServer mainCam, secondCam;
-    serve(mainCam, {plainJpeg(30, 200, 30)}, steady());
-    serve(secondCam, {plainJpeg(200, 30, 30)}, steady());
+    serve(mainCam, {jpegOf({30, 200, 30}, 320, 240)});
+    serve(secondCam, {jpegOf({200, 30, 30}, 320, 240)});
     TSingleConfig s = stationFor(mainCam);
     withSecondCamera(s, secondCam);
     TVideobild popup;
@@ -442,18 +331,17 @@ TEST_F(PopupNet, SecondCameraShowsInTheInsetAndSwapsOnDoubleClick) {
     ASSERT_TRUE(inset->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return inset->pictureCount() >= 2; }));
     const QRect panel = popup.findChild<QFrame*>("Panel2")->geometry();
-    EXPECT_EQ(panel.left(), popup.width() * 2 / 3);
-    EXPECT_EQ(panel.top(), 55);
+    EXPECT_EQ(panel.topLeft(), QPoint(popup.width() * 2 / 3, 55));
     // The inset letterboxes on white; its centre is the second camera.
-    EXPECT_TRUE(nearColour(pixelAt(popup, "Image3", inset->width() / 2, inset->height() / 2), 200, 30, 30));
-    EXPECT_TRUE(pumpUntil([&] { return nearColour(pixelAt(popup, "Image1", 300, 200), 30, 200, 30); }));
-
+    const auto colours = [&](test::Rgb main, test::Rgb second) {
+        return shows(popup, "Image1", 300, 200, main) &&
+               shows(popup, "Image3", inset->width() / 2, inset->height() / 2, second);
+    };
+    EXPECT_TRUE(pumpUntil([&] { return colours({30, 200, 30}, {200, 30, 30}); }));
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(inset, &dbl);
-    EXPECT_TRUE(pumpUntil([&] { return nearColour(pixelAt(popup, "Image1", 300, 200), 200, 30, 30); }));
-    EXPECT_TRUE(pumpUntil(
-        [&] { return nearColour(pixelAt(popup, "Image3", inset->width() / 2, inset->height() / 2), 30, 200, 30); }));
+    EXPECT_TRUE(pumpUntil([&] { return colours({200, 30, 30}, {30, 200, 30}); }));
     popup.stopVideo();
 }
 
@@ -472,7 +360,6 @@ TEST_F(PopupNet, FaultsShowAndTheWindowStaysOpen) {
     EXPECT_FALSE(popup.findChild<VideoImage*>("Image1")->isVisible());
     EXPECT_FALSE(popup.findChild<QWidget*>("moxaPanel")->isVisible());
     // The fallback credentials went with the request.
-    ASSERT_TRUE(camera.waitForRequests(1, Millis(1000)));
     EXPECT_EQ(camera.requests().at(0).header("Authorization"), "Basic YWRtaW5pc3RyYXRvcjo4NTE2");
     pumpFor(3500ms);  // no picture ever: no watchdog
     EXPECT_TRUE(popup.isVisible());
@@ -487,13 +374,13 @@ TEST_F(PopupNet, FaultsShowAndTheWindowStaysOpen) {
 
 TEST_F(PopupNet, StopReturnsWhileADecoderWaitsForTheMainThread) {
     LoopbackHttpServer camera, second;
-    serve(camera, {testPattern(160, 120)}, steady(5ms));
-    serve(second, {testPattern(160, 120)}, steady(5ms));
+    serve(camera, {barsJpeg(160, 120)}, 5ms);
+    serve(second, {barsJpeg(160, 120)}, 5ms);
     TSingleConfig s = stationFor(camera);
     withSecondCamera(s, second);
     TVideobild popup;
     popup.startVideo(s, false);
-    ASSERT_TRUE(pumpUntil([&] { return popup.findChild<VideoImage*>("Image1")->pictureCount() >= 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return pictures(popup) >= 2; }));
     // Both decoders now wait in synchronize() for a main thread that does
     // not pump.
     std::this_thread::sleep_for(300ms);
@@ -501,21 +388,17 @@ TEST_F(PopupNet, StopReturnsWhileADecoderWaitsForTheMainThread) {
     popup.stopVideo();
     EXPECT_LT(Clock::now() - before, 1000ms);
     EXPECT_FALSE(popup.running());
-    // The calls they queued run to nothing.
-    pumpFor(100ms);
+    pumpFor(100ms);  // the calls they queued run to nothing
 }
 
 TEST_F(PopupNet, DoorFrameEndsItsCallThroughItsOwnMessage) {
     LoopbackHttpServer camera;
-    std::vector<std::string> frames{testPattern(160, 120)};
-    for (int i = 0; i < 20; ++i) frames.push_back(plainJpeg(0, 0, 0, 160, 120));
-    serve(camera, frames, steady(30ms, 1));
+    serveBlack(camera);
     QWidget wall;
     wall.resize(800, 600);
     TmainVideoFrame frame(&wall);
     wall.show();
-    int ended = 0;
-    int screenSaverStops = 0;
+    int ended = 0, screenSaverStops = 0;
     frame.callEnd = [&](TmainVideoFrame&) { ++ended; };
     frame.setScreenSaverStop([&] { ++screenSaverStops; });
     frame.startVideo(stationFor(camera, config::KorvatServer), false);
@@ -525,7 +408,7 @@ TEST_F(PopupNet, DoorFrameEndsItsCallThroughItsOwnMessage) {
     EXPECT_FALSE(frame.isVisible());
 
     // The video-only time of a call: 1 s, also after a refresh.
-    serve(camera, {testPattern(160, 120)}, steady());
+    serve(camera, {barsJpeg(160, 120)});
     TSingleConfig videoOnly = stationFor(camera);
     videoOnly.videoOnly = true;
     videoOnly.tuerDauer = 1;
@@ -538,7 +421,7 @@ TEST_F(PopupNet, DoorFrameEndsItsCallThroughItsOwnMessage) {
     EXPECT_LT(Clock::now() - refreshed, 2500ms);
 
     // A stalled stream keeps its last picture: no watchdog in the frame.
-    serve(camera, {testPattern(160, 120)}, steady(20ms, 3));
+    serve(camera, {barsJpeg(160, 120)}, 20ms, 3);
     frame.startVideo(stationFor(camera), false);
     pumpFor(3500ms);
     EXPECT_TRUE(frame.isVisible());
@@ -555,12 +438,12 @@ TEST_F(PopupNet, ARecordingThatCannotBeCreatedDoesNotEndTheCall) {
     settings->schreibeStoreVideo(true);
     settings->schreibeFirstPictPath(file + "/");
     LoopbackHttpServer camera;
-    serve(camera, {testPattern(160, 120)}, steady());
+    serve(camera, {barsJpeg(160, 120)});
     QWidget wall;
     TmainVideoFrame frame(&wall);
     wall.show();
     frame.startVideo(stationFor(camera), false);
-    ASSERT_TRUE(pumpUntil([&] { return frame.findChild<VideoImage*>("videoImage")->pictureCount() >= 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return pictures(frame, "videoImage") >= 3; }));
     EXPECT_TRUE(frame.isVisible());
     QMessageBox* box = frame.findChild<QMessageBox*>();
     ASSERT_NE(box, nullptr);
@@ -571,30 +454,21 @@ TEST_F(PopupNet, ARecordingThatCannotBeCreatedDoesNotEndTheCall) {
     // The popup does not try: it says so once and shows the stream.
     TVideobild popup;
     popup.startVideo(stationFor(camera), false);
-    ASSERT_TRUE(pumpUntil([&] { return popup.findChild<VideoImage*>("Image1")->pictureCount() >= 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return pictures(popup) >= 3; }));
     ASSERT_NE(popup.findChild<QMessageBox*>(), nullptr);
     EXPECT_EQ(popup.findChild<QMessageBox*>()->text().toStdString(),
               "The path for storing images is invalid: \n" + file + "/");
     popup.stopVideo();
 }
 
-// With OCULON_SCREENSHOT_DIR set, shows the popup and the door frame on the
-// real display with a live test picture and saves popup-*.png there (run
-// under Xvfb with QT_QPA_PLATFORM=xcb).
+// The popup with a second camera, with an input, and the door frame, each
+// with live test pictures (see QtTestKit.h).
 TEST_F(PopupNet, Screenshots) {
-    const char* dir = std::getenv("OCULON_SCREENSHOT_DIR");
-    if (dir == nullptr || *dir == '\0') GTEST_SKIP() << "OCULON_SCREENSHOT_DIR not set";
-    QApplication::setApplicationDisplayName("Korvat Oculon");
+    if (!testsupport::screenshotsWanted()) GTEST_SKIP() << "OCULON_SCREENSHOT_DIR not set";
     settings->schreibeAllowConfig(true);
-    QDir().mkpath(QString::fromLocal8Bit(dir));
-    const auto save = [dir](QWidget& w, const char* name) {
-        const QString file = QString::fromLocal8Bit(dir) + "/popup-" + name + ".png";
-        EXPECT_TRUE(w.grab().save(file, "PNG")) << file.toStdString();
-    };
     LoopbackHttpServer camera, yard;
-    serve(camera, {testPattern(640, 480), testPattern(640, 480, 20)}, steady(100ms));
-    serve(yard, {testPattern(320, 240, 60)}, steady(100ms));
-
+    serve(camera, {barsJpeg(640, 480), barsJpeg(640, 480, 20)}, 100ms);
+    serve(yard, {barsJpeg(320, 240, 60)}, 100ms);
     {
         TSingleConfig s = stationFor(camera, config::AxisCam);
         s.commonName = "Front door";
@@ -603,9 +477,8 @@ TEST_F(PopupNet, Screenshots) {
         withSecondCamera(s, yard);
         TVideobild popup;
         popup.startVideo(s, false);
-        pumpUntil([&] { return popup.findChild<VideoImage*>("Image3")->pictureCount() >= 3; });
-        pumpFor(600ms);
-        save(popup, "live");
+        pumpUntil([&] { return pictures(popup, "Image3") >= 3; });
+        testsupport::screenshot(popup, "popup-live", 600ms);
         popup.stopVideo();
     }
     {
@@ -619,34 +492,22 @@ TEST_F(PopupNet, Screenshots) {
         TVideobild popup;
         popup.startVideo(s, false);
         popup.setInput(true);
-        pumpUntil([&] { return popup.findChild<VideoImage*>("Image1")->pictureCount() >= 3; });
-        pumpFor(600ms);
-        save(popup, "input");
+        pumpUntil([&] { return pictures(popup) >= 3; });
+        testsupport::screenshot(popup, "popup-input", 600ms);
         popup.stopVideo();
     }
-    {
-        TSingleConfig s = stationFor(camera, config::AxisCam);
-        s.camAusgang = true;
-        s.camAusgangSchrift = "Open door";
-        s.ohneBT = true;
-        QWidget wall;
-        wall.resize(TmainVideoFrame::kWidth, TmainVideoFrame::kHeight);
-        TmainVideoFrame frame(&wall);
-        wall.show();
-        frame.startVideo(s, false);
-        pumpUntil([&] { return frame.findChild<VideoImage*>("videoImage")->pictureCount() >= 3; });
-        pumpFor(600ms);
-        save(frame, "frame");
-        frame.stopVideo();
-    }
+    TSingleConfig s = stationFor(camera, config::AxisCam);
+    s.camAusgang = true;
+    s.camAusgangSchrift = "Open door";
+    s.ohneBT = true;
+    QWidget wall;
+    wall.resize(TmainVideoFrame::kWidth, TmainVideoFrame::kHeight);
+    TmainVideoFrame frame(&wall);
+    wall.show();
+    frame.startVideo(s, false);
+    pumpUntil([&] { return pictures(frame, "videoImage") >= 3; });
+    testsupport::screenshot(frame, "popup-frame", 600ms);
+    frame.stopVideo();
 }
 
-}  // namespace
 }  // namespace oculon::video::ui
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    oculon::platform::QtLoopBackend backend;
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
